@@ -1,0 +1,272 @@
+// The FTP window headless: connect, list, navigate with the back history, rows and
+// icons against pyftpdlib; the name-based fallback against a scripted server; the
+// local list.
+#include "../core/ftp/fakeftpserver.h"
+#include "ftptestserver.h"
+#include "ui/ftpform.h"
+#include "util/dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(size, 'x'));
+}
+
+QTreeWidgetItem* row(TFTPForm& form, const QString& caption)
+{
+    QTreeWidget* list = form.lvFiles();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(TFTPForm::ColName) == caption)
+            return list->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+int icon(QTreeWidgetItem* item)
+{
+    return item ? item->data(TFTPForm::ColName, TFTPForm::kIconRole).toInt() : -1;
+}
+
+// A German locale for dates and thousands separators, restored afterwards.
+struct GermanLocale
+{
+    QLocale previous;
+    GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanLocale() { QLocale::setDefault(previous); }
+};
+
+} // namespace
+
+TEST(TFTPForm, ConnectListNavigateAndDisconnect)
+{
+    GermanLocale german;
+    ScriptedDialogs dialogs;
+    DialogServiceGuard guard(&dialogs);
+    FtpTestServer server(FtpTestServer::Kind::Pyftpdlib);
+    ASSERT_TRUE(server.start()) << server.reason().toStdString();
+    const QString root = server.root();
+    QDir(root).mkpath(QStringLiteral("image1"));
+    writeFile(root + QStringLiteral("/image1/tn_0001.jpg"), 5);
+    writeFile(root + QStringLiteral("/index.htm"), 10);
+    writeFile(root + QStringLiteral("/PHOTO.JPG"), 0);
+    writeFile(root + QStringLiteral("/a.jpeg"), 1);
+    writeFile(root + QStringLiteral("/archive.tar.gz"), 2);
+    writeFile(root + QStringLiteral("/zz.txt"), 1234567);
+
+    TFTPForm form;
+    EXPECT_EQ(form.statusPanel(0)->text(), QStringLiteral("Offline"));
+    EXPECT_FALSE(form.actRefresh()->isEnabled());
+    form.edFtpServer()->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    form.edFtpUser()->setText(server.user());
+    form.edFtpPw()->setText(server.password());
+    form.actConnectDisconnect()->trigger();
+
+    ASSERT_TRUE(form.ftp().connected()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form.statusPanel(0)->text(), QStringLiteral("Online"));
+    EXPECT_EQ(form.statusPanel(3)->text(), QStringLiteral("TimeOut: 30000"));
+    EXPECT_EQ(form.Timer1()->interval(), 15000);
+    EXPECT_EQ(form.lServer()->text(), QStringLiteral("UNIX Type: L8"));
+    EXPECT_EQ(form.lFtpPath()->text(), QStringLiteral(" Server: /"));
+    EXPECT_EQ(form.actConnectDisconnect()->text(), QStringLiteral("Disconnect"));
+    EXPECT_FALSE(form.actBack()->isEnabled());
+    EXPECT_FALSE(form.edFtpServer()->isEnabled());
+    EXPECT_TRUE(form.btUpload()->isEnabled());
+    EXPECT_EQ(form.getAdresse(),
+              QStringLiteral("ftp://lumi:ge:heim pw@127.0.0.1:%1").arg(server.port()));
+    // The log holds the dialogue, never the password.
+    bool sawPass = false;
+    for (int i = 0; i < form.lbStatus()->count(); ++i) {
+        const QString line = form.lbStatus()->item(i)->text();
+        EXPECT_FALSE(line.contains(QStringLiteral("heim"))) << line.toStdString();
+        sawPass = sawPass || line == QLatin1String("PASS ****");
+    }
+    EXPECT_TRUE(sawPass);
+
+    // At "/": no up row, folders first, icons by extension, sizes grouped.
+    ASSERT_EQ(form.lvFiles()->topLevelItemCount(), 6);
+    QTreeWidgetItem* first = form.lvFiles()->topLevelItem(0);
+    EXPECT_EQ(first->text(TFTPForm::ColName), QStringLiteral("image1"));
+    EXPECT_EQ(first->text(TFTPForm::ColDate), QStringLiteral("<dir>"));
+    EXPECT_EQ(icon(first), 1);
+    EXPECT_EQ(icon(row(form, QStringLiteral("index.htm"))), 4);
+    EXPECT_EQ(icon(row(form, QStringLiteral("PHOTO.JPG"))), 7);
+    EXPECT_EQ(icon(row(form, QStringLiteral("a.jpeg"))), 3);
+    EXPECT_EQ(icon(row(form, QStringLiteral("archive.tar.gz"))), 8);
+    EXPECT_EQ(icon(row(form, QStringLiteral("zz.txt"))), 6);
+    EXPECT_EQ(row(form, QStringLiteral("zz.txt"))->text(TFTPForm::ColSize),
+              QStringLiteral("1.234.567"));
+    EXPECT_EQ(row(form, QStringLiteral("PHOTO.JPG"))->text(TFTPForm::ColSize), QStringLiteral("0"));
+
+    // Double click on a folder: into it, with the up row first and Back enabled.
+    form.lvFiles()->setCurrentItem(first);
+    form.lvFilesDblClick();
+    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
+    EXPECT_EQ(form.edFtpPath()->currentText(), QStringLiteral("/image1"));
+    ASSERT_EQ(form.lvFiles()->topLevelItemCount(), 2);
+    EXPECT_EQ(form.lvFiles()->topLevelItem(0)->text(TFTPForm::ColName), QStringLiteral(".."));
+    EXPECT_EQ(icon(form.lvFiles()->topLevelItem(0)), 0);
+    EXPECT_TRUE(form.actBack()->isEnabled());
+    EXPECT_EQ(form.edFtpPath()->itemText(0), QStringLiteral("/"));
+
+    // Double click on "..": the parent.
+    form.lvFiles()->setCurrentItem(form.lvFiles()->topLevelItem(0));
+    form.lvFilesDblClick();
+    EXPECT_EQ(form.CurrentDir, QStringLiteral("/"));
+    // Back returns to /image1 and drops that history entry.
+    EXPECT_EQ(form.edFtpPath()->count(), 2);
+    form.actBack()->trigger();
+    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
+    EXPECT_EQ(form.edFtpPath()->count(), 1);
+    // Home goes to "/"; Back then returns to the folder before.
+    form.actHome()->trigger();
+    EXPECT_EQ(form.CurrentDir, QStringLiteral("/"));
+    form.actBack()->trigger();
+    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
+    form.actChangeDirUP()->trigger();
+    EXPECT_EQ(form.CurrentDir, QStringLiteral("/"));
+    // GO with a typed folder; a refused one shows the error and keeps the list.
+    form.edFtpPath()->setEditText(QStringLiteral("image1"));
+    form.btnGo()->click();
+    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
+    EXPECT_TRUE(dialogs.entries().isEmpty())
+        << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    form.edFtpPath()->setEditText(QStringLiteral("/missing"));
+    form.btnGo()->click();
+    ASSERT_EQ(dialogs.entries().size(), 1);
+    EXPECT_EQ(dialogs.entries()[0].type, DialogType::Error);
+    EXPECT_EQ(form.lvFiles()->topLevelItemCount(), 2);
+
+    // Disconnect.
+    form.actConnectDisconnect()->trigger();
+    EXPECT_FALSE(form.ftp().connected());
+    EXPECT_EQ(form.statusPanel(0)->text(), QStringLiteral("Offline"));
+    EXPECT_EQ(form.statusPanel(3)->text(), QString());
+    EXPECT_EQ(form.lvFiles()->topLevelItemCount(), 0);
+    EXPECT_EQ(form.lFtpPath()->text(), QStringLiteral(" Server: "));
+    EXPECT_TRUE(form.edFtpServer()->isEnabled());
+    EXPECT_FALSE(form.btnGo()->isEnabled());
+
+    // An empty address disables Connect.
+    form.edFtpServer()->setEditText(QString());
+    EXPECT_FALSE(form.actConnectDisconnect()->isEnabled());
+    form.edFtpServer()->setEditText(QStringLiteral("x"));
+    EXPECT_TRUE(form.actConnectDisconnect()->isEnabled());
+}
+
+QByteArray pasv(quint16 port)
+{
+    return "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(port / 256) + "," +
+           QByteArray::number(port % 256) + ")";
+}
+
+TEST(TFTPForm, UnreadableListingFallsBackToNamesSizeAndTime)
+{
+    GermanLocale german;
+    ScriptedDialogs dialogs;
+    DialogServiceGuard guard(&dialogs);
+    FakeFtpServer server([](FakeFtpSession& s) {
+        fakeLogin(s);
+        s.expect(QStringLiteral("TYPE I"));
+        s.reply("200 ok");
+        s.expect(QStringLiteral("PASV"));
+        s.reply(pasv(s.listenData()));
+        s.acceptData();
+        s.expect(QStringLiteral("LIST"));
+        s.reply("150 go");
+        s.sendData("d?? sub\r\n-?? file.txt\r\n-?? nosize.txt\r\n");
+        s.closeData();
+        s.reply("226 ok");
+        s.expect(QStringLiteral("PWD"));
+        s.reply("257 \"/web\"");
+        s.expect(QStringLiteral("PASV"));
+        s.reply(pasv(s.listenData()));
+        s.acceptData();
+        s.expect(QStringLiteral("NLST"));
+        s.reply("150 go");
+        s.sendData("sub\r\nfile.txt\r\nnosize.txt\r\n.\r\na/b\r\nextra\r\n");
+        s.closeData();
+        s.reply("226 ok");
+        s.expect(QStringLiteral("SIZE sub"));
+        s.reply("550 not a file");
+        s.expect(QStringLiteral("SIZE file.txt"));
+        s.reply("213 4200");
+        s.expect(QStringLiteral("MDTM file.txt"));
+        s.reply("213 20240115103000");
+        s.expect(QStringLiteral("SIZE nosize.txt"));
+        s.reply("550 no size");
+        s.expect(QStringLiteral("MDTM nosize.txt"));
+        s.reply("550 no time");
+        s.expect(QStringLiteral("SIZE extra"));
+        s.reply("550 no size"); // no raw line at this index: a folder
+    });
+    TFTPForm form;
+    form.edFtpServer()->setEditText(
+        QStringLiteral("ftp://joe:secret@127.0.0.1:%1").arg(server.port()));
+    form.setReplyTimeout(5000);
+    form.actConnectDisconnect()->trigger();
+    EXPECT_EQ(server.failure(), QString());
+    EXPECT_TRUE(dialogs.entries().isEmpty())
+        << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+
+    QStringList captions;
+    for (int i = 0; i < form.lvFiles()->topLevelItemCount(); ++i)
+        captions << form.lvFiles()->topLevelItem(i)->text(TFTPForm::ColName);
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral(".."), QStringLiteral("extra"), QStringLiteral("sub"),
+                           QStringLiteral("file.txt"), QStringLiteral("nosize.txt")}));
+    EXPECT_EQ(row(form, QStringLiteral("sub"))->text(TFTPForm::ColDate), QStringLiteral("<dir>"));
+    QTreeWidgetItem* file = row(form, QStringLiteral("file.txt"));
+    EXPECT_EQ(file->text(TFTPForm::ColSize), QStringLiteral("4.200"));
+    const QDateTime local = QDateTime(QDate(2024, 1, 15), QTime(10, 30), Qt::UTC).toLocalTime();
+    EXPECT_TRUE(file->text(TFTPForm::ColDate).startsWith(QStringLiteral("15.01.24")))
+        << file->text(TFTPForm::ColDate).toStdString() << " " << local.toString().toStdString();
+    QTreeWidgetItem* nosize = row(form, QStringLiteral("nosize.txt"));
+    EXPECT_EQ(nosize->text(TFTPForm::ColSize), QString());
+    EXPECT_EQ(nosize->text(TFTPForm::ColDate),
+              QLocale().toString(QDate(1899, 12, 30), QLocale::ShortFormat));
+}
+
+TEST(TFTPForm, ReadFilesListsOnlyFilesOnceWithRelativeNames)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("image1"));
+    writeFile(dir.filePath(QStringLiteral("index.htm")), 1);
+    writeFile(dir.filePath(QStringLiteral("font.css")), 1);
+    writeFile(dir.filePath(QStringLiteral("image1/tn_0001.jpg")), 1);
+
+    TFTPForm form;
+    form.setQuellPath(dir.path());
+    form.ReadFiles(QString(), QString());
+    QStringList entries;
+    for (int i = 0; i < form.Quelle()->count(); ++i) {
+        entries << form.Quelle()->item(i)->text();
+        EXPECT_EQ(form.Quelle()->item(i)->checkState(), Qt::Checked);
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("font.css"), QStringLiteral("index.htm")}));
+
+    form.ReadFiles(dir.filePath(QStringLiteral("image1")), QStringLiteral("a"));
+    form.ReadFiles(dir.filePath(QStringLiteral("image1")), QStringLiteral("a"));
+    ASSERT_EQ(form.Quelle()->count(), 3);
+    EXPECT_EQ(form.Quelle()->item(2)->text(), QStringLiteral("image1/tn_0001.jpg"));
+
+    form.btUnselClick();
+    EXPECT_EQ(form.Quelle()->item(0)->checkState(), Qt::Unchecked);
+    form.ReadFiles(QString(), QStringLiteral("x"));
+    EXPECT_EQ(form.Quelle()->count(), 2);
+}
