@@ -18,6 +18,21 @@ struct FtpAddress
 // Raises LumiError for a port above 65535.
 FtpAddress parseFtpAddress(const QString& address, const QString& user, const QString& password);
 
+// The address and user name as the project keeps them and messages show them. A password
+// typed into the address ("ftp://alice:s3cret@host:2121") is for the login only: it is
+// taken out ("ftp://host:2121"), and the address's user name moves to `user` when that is
+// empty or the same name; otherwise the name stays in the address ("ftp://bob@host").
+// An address without a password comes back unchanged.
+struct FtpAddressFields
+{
+    QString address;
+    QString user;
+    QString password;           // the password taken out of the address
+    bool passwordTaken = false; // the address held one (it may have been empty)
+    bool userMoved = false;     // the address holds no user info any more
+};
+FtpAddressFields withoutAddressPassword(const QString& address, const QString& user);
+
 // "ftp://" [user [":" password] "@"] host [":" port]; empty when the host is empty. The
 // user info is left out for "anonymous" without a password.
 QString ftpAddressUrl(const QString& host, quint16 port, const QString& user,

@@ -2,7 +2,10 @@
 #include "ftp/ftpaddress.h"
 #include "util/error.h"
 
+#include <QList>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 const QString kUser = QStringLiteral("fielduser");
@@ -81,4 +84,49 @@ TEST(FtpAddress, UrlOfTheConnection)
               QStringLiteral("ftp://joe@host"));
     EXPECT_EQ(ftpAddressUrl(QStringLiteral("host"), 21, QString(), QStringLiteral("pw")),
               QStringLiteral("ftp://host"));
+}
+
+TEST(FtpAddress, PasswordTakenOutOfTheAddressForTheProjectAndMessages)
+{
+    struct Case
+    {
+        QString address, user, keptAddress, keptUser, password;
+        bool moved;
+    };
+    const QList<Case> cases{
+        {u"ftp://alice:s3cret@host:2121"_s,
+         {},
+         u"ftp://host:2121"_s,
+         u"alice"_s,
+         u"s3cret"_s,
+         true},
+        {u"alice:pa:ss@w@host"_s, u"alice"_s, u"host"_s, u"alice"_s, u"pa:ss@w"_s, true},
+        {u":s3cret@host"_s, {}, u"host"_s, {}, u"s3cret"_s, true},
+        // Another name in the user field: the address keeps its name, without the password.
+        {u"ftp://alice:s3cret@host"_s, u"bob"_s, u"ftp://alice@host"_s, u"bob"_s, u"s3cret"_s,
+         false},
+    };
+    for (const Case& c : cases) {
+        const FtpAddressFields kept = withoutAddressPassword(c.address, c.user);
+        EXPECT_EQ(kept.address, c.keptAddress) << c.address.toStdString();
+        EXPECT_EQ(kept.user, c.keptUser) << c.address.toStdString();
+        EXPECT_EQ(kept.password, c.password) << c.address.toStdString();
+        EXPECT_TRUE(kept.passwordTaken);
+        EXPECT_EQ(kept.userMoved, c.moved) << c.address.toStdString();
+        if (!c.moved)
+            continue;
+        // The kept fields with the password in its own field log in the same way.
+        const FtpAddress before = parseFtpAddress(c.address, c.user, kPw);
+        const FtpAddress after = parseFtpAddress(kept.address, kept.user, kept.password);
+        EXPECT_EQ(after.user, before.user);
+        EXPECT_EQ(after.password, before.password);
+        EXPECT_EQ(after.host, before.host);
+        EXPECT_EQ(after.port, before.port);
+    }
+    for (const QString& plain : {u"ftp://alice@host"_s, u"host:2121"_s, QString()}) {
+        const FtpAddressFields kept = withoutAddressPassword(plain, kUser);
+        EXPECT_FALSE(kept.passwordTaken);
+        EXPECT_EQ(kept.address, plain);
+        EXPECT_EQ(kept.user, kUser);
+    }
 }

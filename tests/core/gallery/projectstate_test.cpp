@@ -3,6 +3,8 @@
 
 #include "util/error.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +220,33 @@ TEST(SaveParamRules, SectionsOrderAndEmptyValues)
         (QStringList{QStringLiteral("[Images]"), QStringLiteral("C:\\Fotos\\Strand.jpg|Am Meer"),
                      QStringLiteral("C:\\Fotos\\Haus.jpg"), QStringLiteral("[End]"),
                      QStringLiteral("FtpServer=ftp.example"), QStringLiteral("FtpPath=/")}));
+}
+
+TEST(SaveParamRules, PasswordTypedIntoTheFtpAddressIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.lmv"));
+    ProjectState state = started();
+    state.setTextValue(QStringLiteral("FtpServer"), QStringLiteral("ftp://alice:s3cret@host:2121"));
+    state.SaveParam(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_FALSE(bytes.contains("s3cret")) << bytes.constData();
+    EXPECT_TRUE(
+        bytes.endsWith("[End]\r\nFtpServer=ftp://host:2121\r\nFtpUser=alice\r\nFtpPath=/\r\n"))
+        << bytes.constData();
+    // The open project still logs in with it until the address is changed.
+    EXPECT_EQ(state.textValue(QStringLiteral("FtpServer")),
+              QStringLiteral("ftp://alice:s3cret@host:2121"));
+    EXPECT_FALSE(state.hasUnsavedChanges());
+
+    // Another name in FtpUser stays; the address keeps its own name without the password.
+    state.setTextValue(QStringLiteral("FtpUser"), QStringLiteral("bob"));
+    state.SaveParam();
+    EXPECT_EQ(state.lParam().value(QStringLiteral("FtpServer")),
+              QStringLiteral("ftp://alice@host:2121"));
+    EXPECT_EQ(state.lParam().value(QStringLiteral("FtpUser")), QStringLiteral("bob"));
 }
 
 TEST(SaveParamRules, UnknownKeysDisappear)
