@@ -2,8 +2,8 @@
 // icons against pyftpdlib; the name-based fallback against a scripted server; the
 // local list.
 #include "fakeftpserver.h"
+#include "ftpform_fixture.h"
 #include "ftptestserver.h"
-#include "ui/ftpform.h"
 #include "util/dialogs.h"
 #include "util/paths.h"
 #include "util/settingsstore.h"
@@ -35,7 +35,7 @@ void writeFile(const QString& path, qint64 size)
 
 QTreeWidgetItem* row(TFTPForm& form, const QString& caption)
 {
-    QTreeWidget* list = form.lvFiles();
+    QTreeWidget* list = ftpControl<QTreeWidget>(form, "lvFiles");
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         if (list->topLevelItem(i)->text(TFTPForm::ColName) == caption)
             return list->topLevelItem(i);
@@ -75,37 +75,39 @@ TEST(TFTPForm, ConnectListNavigateAndDisconnect)
     writeFile(root + QStringLiteral("/zz.txt"), 1234567);
 
     TFTPForm form;
-    EXPECT_EQ(form.statusPanel(0)->text(), QStringLiteral("Offline"));
-    EXPECT_FALSE(form.actRefresh()->isEnabled());
-    form.edFtpServer()->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    form.edFtpUser()->setText(server.user());
-    form.edFtpPw()->setText(server.password());
-    form.actConnectDisconnect()->trigger();
+    EXPECT_EQ(statusPanel(form, 0)->text(), QStringLiteral("Offline"));
+    EXPECT_FALSE(ftpControl<QAction>(form, "actRefresh")->isEnabled());
+    ftpControl<QComboBox>(form, "edFtpServer")
+        ->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    ftpControl<QLineEdit>(form, "edFtpUser")->setText(server.user());
+    ftpControl<QLineEdit>(form, "edFtpPw")->setText(server.password());
+    ftpControl<QAction>(form, "actConnectDisconnect")->trigger();
 
     ASSERT_TRUE(form.ftp().connected()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(form.statusPanel(0)->text(), QStringLiteral("Online"));
-    EXPECT_EQ(form.statusPanel(3)->text(), QStringLiteral("TimeOut: 30000"));
-    EXPECT_EQ(form.Timer1()->interval(), 15000);
-    EXPECT_EQ(form.lServer()->text(), QStringLiteral("UNIX Type: L8"));
-    EXPECT_EQ(form.lFtpPath()->text(), QStringLiteral(" Server: /"));
-    EXPECT_EQ(form.actConnectDisconnect()->text(), QStringLiteral("Disconnect"));
-    EXPECT_FALSE(form.actBack()->isEnabled());
-    EXPECT_FALSE(form.edFtpServer()->isEnabled());
-    EXPECT_TRUE(form.btUpload()->isEnabled());
+    EXPECT_EQ(statusPanel(form, 0)->text(), QStringLiteral("Online"));
+    EXPECT_EQ(statusPanel(form, 3)->text(), QStringLiteral("TimeOut: 30000"));
+    EXPECT_EQ(ftpControl<QTimer>(form, "Timer1")->interval(), 15000);
+    EXPECT_EQ(ftpControl<QLabel>(form, "lServer")->text(), QStringLiteral("UNIX Type: L8"));
+    EXPECT_EQ(ftpControl<QLabel>(form, "lFtpPath")->text(), QStringLiteral(" Server: /"));
+    EXPECT_EQ(ftpControl<QAction>(form, "actConnectDisconnect")->text(),
+              QStringLiteral("Disconnect"));
+    EXPECT_FALSE(ftpControl<QAction>(form, "actBack")->isEnabled());
+    EXPECT_FALSE(ftpControl<QComboBox>(form, "edFtpServer")->isEnabled());
+    EXPECT_TRUE(ftpControl<QPushButton>(form, "btUpload")->isEnabled());
     EXPECT_EQ(form.getAdresse(),
               QStringLiteral("ftp://lumi:ge:heim pw@127.0.0.1:%1").arg(server.port()));
     // The log holds the dialogue, never the password.
     bool sawPass = false;
-    for (int i = 0; i < form.lbStatus()->count(); ++i) {
-        const QString line = form.lbStatus()->item(i)->text();
+    for (int i = 0; i < ftpControl<QListWidget>(form, "lbStatus")->count(); ++i) {
+        const QString line = ftpControl<QListWidget>(form, "lbStatus")->item(i)->text();
         EXPECT_FALSE(line.contains(QStringLiteral("heim"))) << line.toStdString();
         sawPass = sawPass || line == QLatin1String("PASS ****");
     }
     EXPECT_TRUE(sawPass);
 
     // At "/": no up row, folders first, icons by extension, sizes grouped.
-    ASSERT_EQ(form.lvFiles()->topLevelItemCount(), 6);
-    QTreeWidgetItem* first = form.lvFiles()->topLevelItem(0);
+    ASSERT_EQ(ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItemCount(), 6);
+    QTreeWidgetItem* first = ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItem(0);
     EXPECT_EQ(first->text(TFTPForm::ColName), QStringLiteral("image1"));
     EXPECT_EQ(first->text(TFTPForm::ColDate), QStringLiteral("<dir>"));
     EXPECT_EQ(icon(first), 1);
@@ -119,59 +121,61 @@ TEST(TFTPForm, ConnectListNavigateAndDisconnect)
     EXPECT_EQ(row(form, QStringLiteral("PHOTO.JPG"))->text(TFTPForm::ColSize), QStringLiteral("0"));
 
     // Double click on a folder: into it, with the up row first and Back enabled.
-    form.lvFiles()->setCurrentItem(first);
+    ftpControl<QTreeWidget>(form, "lvFiles")->setCurrentItem(first);
     form.lvFilesDblClick();
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
-    EXPECT_EQ(form.edFtpPath()->currentText(), QStringLiteral("/image1"));
-    ASSERT_EQ(form.lvFiles()->topLevelItemCount(), 2);
-    EXPECT_EQ(form.lvFiles()->topLevelItem(0)->text(TFTPForm::ColName), QStringLiteral(".."));
-    EXPECT_EQ(icon(form.lvFiles()->topLevelItem(0)), 0);
-    EXPECT_TRUE(form.actBack()->isEnabled());
-    EXPECT_EQ(form.edFtpPath()->itemText(0), QStringLiteral("/"));
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/image1"));
+    EXPECT_EQ(ftpControl<QComboBox>(form, "edFtpPath")->currentText(), QStringLiteral("/image1"));
+    ASSERT_EQ(ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItemCount(), 2);
+    EXPECT_EQ(ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItem(0)->text(TFTPForm::ColName),
+              QStringLiteral(".."));
+    EXPECT_EQ(icon(ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItem(0)), 0);
+    EXPECT_TRUE(ftpControl<QAction>(form, "actBack")->isEnabled());
+    EXPECT_EQ(ftpControl<QComboBox>(form, "edFtpPath")->itemText(0), QStringLiteral("/"));
 
     // Double click on "..": the parent.
-    form.lvFiles()->setCurrentItem(form.lvFiles()->topLevelItem(0));
+    ftpControl<QTreeWidget>(form, "lvFiles")
+        ->setCurrentItem(ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItem(0));
     form.lvFilesDblClick();
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/"));
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/"));
     // Back returns to /image1 and drops that history entry.
-    EXPECT_EQ(form.edFtpPath()->count(), 2);
-    form.actBack()->trigger();
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
-    EXPECT_EQ(form.edFtpPath()->count(), 1);
+    EXPECT_EQ(ftpControl<QComboBox>(form, "edFtpPath")->count(), 2);
+    ftpControl<QAction>(form, "actBack")->trigger();
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/image1"));
+    EXPECT_EQ(ftpControl<QComboBox>(form, "edFtpPath")->count(), 1);
     // Home goes to "/"; Back then returns to the folder before.
-    form.actHome()->trigger();
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/"));
-    form.actBack()->trigger();
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
-    form.actChangeDirUP()->trigger();
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/"));
+    ftpControl<QAction>(form, "actHome")->trigger();
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/"));
+    ftpControl<QAction>(form, "actBack")->trigger();
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/image1"));
+    ftpControl<QAction>(form, "actChangeDirUP")->trigger();
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/"));
     // GO with a typed folder; a refused one shows the error and keeps the list.
-    form.edFtpPath()->setEditText(QStringLiteral("image1"));
-    form.btnGo()->click();
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/image1"));
+    ftpControl<QComboBox>(form, "edFtpPath")->setEditText(QStringLiteral("image1"));
+    ftpControl<QPushButton>(form, "btnGo")->click();
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/image1"));
     EXPECT_TRUE(dialogs.entries().isEmpty())
         << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-    form.edFtpPath()->setEditText(QStringLiteral("/missing"));
-    form.btnGo()->click();
+    ftpControl<QComboBox>(form, "edFtpPath")->setEditText(QStringLiteral("/missing"));
+    ftpControl<QPushButton>(form, "btnGo")->click();
     ASSERT_EQ(dialogs.entries().size(), 1);
     EXPECT_EQ(dialogs.entries()[0].type, DialogType::Error);
-    EXPECT_EQ(form.lvFiles()->topLevelItemCount(), 2);
+    EXPECT_EQ(ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItemCount(), 2);
 
     // Disconnect.
-    form.actConnectDisconnect()->trigger();
+    ftpControl<QAction>(form, "actConnectDisconnect")->trigger();
     EXPECT_FALSE(form.ftp().connected());
-    EXPECT_EQ(form.statusPanel(0)->text(), QStringLiteral("Offline"));
-    EXPECT_EQ(form.statusPanel(3)->text(), QString());
-    EXPECT_EQ(form.lvFiles()->topLevelItemCount(), 0);
-    EXPECT_EQ(form.lFtpPath()->text(), QStringLiteral(" Server: "));
-    EXPECT_TRUE(form.edFtpServer()->isEnabled());
-    EXPECT_FALSE(form.btnGo()->isEnabled());
+    EXPECT_EQ(statusPanel(form, 0)->text(), QStringLiteral("Offline"));
+    EXPECT_EQ(statusPanel(form, 3)->text(), QString());
+    EXPECT_EQ(ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItemCount(), 0);
+    EXPECT_EQ(ftpControl<QLabel>(form, "lFtpPath")->text(), QStringLiteral(" Server: "));
+    EXPECT_TRUE(ftpControl<QComboBox>(form, "edFtpServer")->isEnabled());
+    EXPECT_FALSE(ftpControl<QPushButton>(form, "btnGo")->isEnabled());
 
     // An empty address disables Connect.
-    form.edFtpServer()->setEditText(QString());
-    EXPECT_FALSE(form.actConnectDisconnect()->isEnabled());
-    form.edFtpServer()->setEditText(QStringLiteral("x"));
-    EXPECT_TRUE(form.actConnectDisconnect()->isEnabled());
+    ftpControl<QComboBox>(form, "edFtpServer")->setEditText(QString());
+    EXPECT_FALSE(ftpControl<QAction>(form, "actConnectDisconnect")->isEnabled());
+    ftpControl<QComboBox>(form, "edFtpServer")->setEditText(QStringLiteral("x"));
+    EXPECT_TRUE(ftpControl<QAction>(form, "actConnectDisconnect")->isEnabled());
 }
 
 QByteArray pasv(quint16 port)
@@ -221,17 +225,18 @@ TEST(TFTPForm, UnreadableListingFallsBackToNamesSizeAndTime)
         s.reply("550 no size"); // no raw line at this index: a folder
     });
     TFTPForm form;
-    form.edFtpServer()->setEditText(
-        QStringLiteral("ftp://joe:secret@127.0.0.1:%1").arg(server.port()));
+    ftpControl<QComboBox>(form, "edFtpServer")
+        ->setEditText(QStringLiteral("ftp://joe:secret@127.0.0.1:%1").arg(server.port()));
     form.setReplyTimeout(5000);
-    form.actConnectDisconnect()->trigger();
+    ftpControl<QAction>(form, "actConnectDisconnect")->trigger();
     EXPECT_EQ(server.failure(), QString());
     EXPECT_TRUE(dialogs.entries().isEmpty())
         << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 
     QStringList captions;
-    for (int i = 0; i < form.lvFiles()->topLevelItemCount(); ++i)
-        captions << form.lvFiles()->topLevelItem(i)->text(TFTPForm::ColName);
+    for (int i = 0; i < ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItemCount(); ++i)
+        captions
+            << ftpControl<QTreeWidget>(form, "lvFiles")->topLevelItem(i)->text(TFTPForm::ColName);
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral(".."), QStringLiteral("extra"), QStringLiteral("sub"),
                            QStringLiteral("file.txt"), QStringLiteral("nosize.txt")}));
@@ -259,21 +264,22 @@ TEST(TFTPForm, ReadFilesListsOnlyFilesOnceWithRelativeNames)
     form.setQuellPath(dir.path());
     form.ReadFiles(QString(), QString());
     QStringList entries;
-    for (int i = 0; i < form.Quelle()->count(); ++i) {
-        entries << form.Quelle()->item(i)->text();
-        EXPECT_EQ(form.Quelle()->item(i)->checkState(), Qt::Checked);
+    for (int i = 0; i < ftpControl<QListWidget>(form, "Quelle")->count(); ++i) {
+        entries << ftpControl<QListWidget>(form, "Quelle")->item(i)->text();
+        EXPECT_EQ(ftpControl<QListWidget>(form, "Quelle")->item(i)->checkState(), Qt::Checked);
     }
     EXPECT_EQ(entries, (QStringList{QStringLiteral("font.css"), QStringLiteral("index.htm")}));
 
     form.ReadFiles(dir.filePath(QStringLiteral("image1")), QStringLiteral("a"));
     form.ReadFiles(dir.filePath(QStringLiteral("image1")), QStringLiteral("a"));
-    ASSERT_EQ(form.Quelle()->count(), 3);
-    EXPECT_EQ(form.Quelle()->item(2)->text(), QStringLiteral("image1/tn_0001.jpg"));
+    ASSERT_EQ(ftpControl<QListWidget>(form, "Quelle")->count(), 3);
+    EXPECT_EQ(ftpControl<QListWidget>(form, "Quelle")->item(2)->text(),
+              QStringLiteral("image1/tn_0001.jpg"));
 
     form.btUnselClick();
-    EXPECT_EQ(form.Quelle()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(ftpControl<QListWidget>(form, "Quelle")->item(0)->checkState(), Qt::Unchecked);
     form.ReadFiles(QString(), QStringLiteral("x"));
-    EXPECT_EQ(form.Quelle()->count(), 2);
+    EXPECT_EQ(ftpControl<QListWidget>(form, "Quelle")->count(), 2);
 }
 
 TEST(TFTPForm, FailingKeepAliveStopsTheTimerAndGoesOffline)
@@ -300,22 +306,23 @@ TEST(TFTPForm, FailingKeepAliveStopsTheTimerAndGoesOffline)
         s.closeControl();
     });
     TFTPForm form;
-    form.edFtpServer()->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    form.edFtpUser()->setText(QStringLiteral("joe"));
-    form.edFtpPw()->setText(QStringLiteral("secret"));
+    ftpControl<QComboBox>(form, "edFtpServer")
+        ->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    ftpControl<QLineEdit>(form, "edFtpUser")->setText(QStringLiteral("joe"));
+    ftpControl<QLineEdit>(form, "edFtpPw")->setText(QStringLiteral("secret"));
     form.setReplyTimeout(4000);
-    form.actConnectDisconnect()->trigger();
+    ftpControl<QAction>(form, "actConnectDisconnect")->trigger();
     ASSERT_TRUE(form.ftp().connected());
-    EXPECT_TRUE(form.Timer1()->isActive());
-    EXPECT_EQ(form.Timer1()->interval(), 2000);
-    EXPECT_EQ(form.statusPanel(3)->text(), QStringLiteral("TimeOut: 4000"));
+    EXPECT_TRUE(ftpControl<QTimer>(form, "Timer1")->isActive());
+    EXPECT_EQ(ftpControl<QTimer>(form, "Timer1")->interval(), 2000);
+    EXPECT_EQ(statusPanel(form, 3)->text(), QStringLiteral("TimeOut: 4000"));
 
     form.Timer1Timer(); // NOOP answered
-    EXPECT_TRUE(form.Timer1()->isActive());
+    EXPECT_TRUE(ftpControl<QTimer>(form, "Timer1")->isActive());
     form.Timer1Timer(); // 421: quietly offline
-    EXPECT_FALSE(form.Timer1()->isActive());
+    EXPECT_FALSE(ftpControl<QTimer>(form, "Timer1")->isActive());
     EXPECT_FALSE(form.ftp().connected());
-    EXPECT_EQ(form.statusPanel(0)->text(), QStringLiteral("Offline"));
+    EXPECT_EQ(statusPanel(form, 0)->text(), QStringLiteral("Offline"));
     EXPECT_TRUE(dialogs.entries().isEmpty());
     EXPECT_EQ(server.failure(), QString());
 }
@@ -328,19 +335,19 @@ TEST(TFTPForm, StoredFieldsFollowTheIniLevel)
     {
         TFTPForm form; // Ini = 0: the settings store stays untouched
         form.show();
-        form.edFtpServer()->setEditText(QStringLiteral("host"));
+        ftpControl<QComboBox>(form, "edFtpServer")->setEditText(QStringLiteral("host"));
         form.close();
         EXPECT_TRUE(QDir(data.path()).entryList(QDir::Files).isEmpty());
     }
     {
         TFTPForm form;
-        form.Ini = 1;
+        form.setIni(1);
         form.show();
-        form.edFtpServer()->setEditText(QStringLiteral("ftp.example.org"));
-        form.edFtpUser()->setText(QStringLiteral("joe"));
-        form.edFtpPw()->setText(QStringLiteral("secret"));
-        form.edFtpPath()->setEditText(QStringLiteral("/web"));
-        form.edFtpActive()->setChecked(true);
+        ftpControl<QComboBox>(form, "edFtpServer")->setEditText(QStringLiteral("ftp.example.org"));
+        ftpControl<QLineEdit>(form, "edFtpUser")->setText(QStringLiteral("joe"));
+        ftpControl<QLineEdit>(form, "edFtpPw")->setText(QStringLiteral("secret"));
+        ftpControl<QComboBox>(form, "edFtpPath")->setEditText(QStringLiteral("/web"));
+        ftpControl<QCheckBox>(form, "edFtpActive")->setChecked(true);
         form.close();
         EXPECT_EQ(readSetting(section, QStringLiteral("Server")),
                   QStringLiteral("ftp.example.org"));
@@ -350,12 +357,13 @@ TEST(TFTPForm, StoredFieldsFollowTheIniLevel)
     }
     {
         TFTPForm form;
-        form.Ini = 2;
+        form.setIni(2);
         form.show(); // reads the stored fields
-        EXPECT_EQ(form.edFtpServer()->currentText(), QStringLiteral("ftp.example.org"));
-        EXPECT_EQ(form.edFtpPath()->currentText(), QStringLiteral("/web"));
-        EXPECT_TRUE(form.edFtpActive()->isChecked());
-        form.edFtpPw()->setText(QStringLiteral("secret"));
+        EXPECT_EQ(ftpControl<QComboBox>(form, "edFtpServer")->currentText(),
+                  QStringLiteral("ftp.example.org"));
+        EXPECT_EQ(ftpControl<QComboBox>(form, "edFtpPath")->currentText(), QStringLiteral("/web"));
+        EXPECT_TRUE(ftpControl<QCheckBox>(form, "edFtpActive")->isChecked());
+        ftpControl<QLineEdit>(form, "edFtpPw")->setText(QStringLiteral("secret"));
         form.close();
         EXPECT_EQ(readSetting(section, QStringLiteral("Pw")), QStringLiteral("secret"));
     }
@@ -384,7 +392,7 @@ TEST(TFTPForm, ReturnInThePasswordFieldConnectsAndInThePathFieldIsGo)
     auto* path = form.findChild<QComboBox*>(QStringLiteral("edFtpPath"));
     path->setEditText(QStringLiteral("/web"));
     pressReturn(path->lineEdit());
-    EXPECT_EQ(form.CurrentDir, QStringLiteral("/web"));
+    EXPECT_EQ(remoteFolder(form), QStringLiteral("/web"));
     EXPECT_TRUE(form.ftp().connected()); // no button took the key as well
     EXPECT_TRUE(dialogs.entries().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
