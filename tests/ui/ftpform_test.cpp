@@ -199,52 +199,14 @@ TEST(TFTPForm, ConnectListNavigateAndDisconnect)
     EXPECT_TRUE(ftpControl<QAction>(form, "actConnectDisconnect")->isEnabled());
 }
 
-QByteArray pasv(quint16 port)
-{
-    return "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(port / 256) + "," +
-           QByteArray::number(port % 256) + ")";
-}
-
 TEST(TFTPForm, UnreadableListingFallsBackToNamesSizeAndTime)
 {
     GermanLocale german;
     ScriptedDialogs dialogs;
     DialogServiceGuard guard(&dialogs);
-    FakeFtpServer server([](FakeFtpSession& s) {
-        fakeLogin(s);
-        s.expect(QStringLiteral("TYPE I"));
-        s.reply("200 ok");
-        s.expect(QStringLiteral("PASV"));
-        s.reply(pasv(s.listenData()));
-        s.acceptData();
-        s.expect(QStringLiteral("LIST"));
-        s.reply("150 go");
-        s.sendData("d?? sub\r\n-?? file.txt\r\n-?? nosize.txt\r\n");
-        s.closeData();
-        s.reply("226 ok");
-        s.expect(QStringLiteral("PWD"));
-        s.reply("257 \"/web\"");
-        s.expect(QStringLiteral("PASV"));
-        s.reply(pasv(s.listenData()));
-        s.acceptData();
-        s.expect(QStringLiteral("NLST"));
-        s.reply("150 go");
-        s.sendData("sub\r\nfile.txt\r\nnosize.txt\r\n.\r\na/b\r\nextra\r\n");
-        s.closeData();
-        s.reply("226 ok");
-        s.expect(QStringLiteral("SIZE sub"));
-        s.reply("550 not a file");
-        s.expect(QStringLiteral("SIZE file.txt"));
-        s.reply("213 4200");
-        s.expect(QStringLiteral("MDTM file.txt"));
-        s.reply("213 20240115103000");
-        s.expect(QStringLiteral("SIZE nosize.txt"));
-        s.reply("550 no size");
-        s.expect(QStringLiteral("MDTM nosize.txt"));
-        s.reply("550 no time");
-        s.expect(QStringLiteral("SIZE extra"));
-        s.reply("550 no size"); // no raw line at this index: a folder
-    });
+    const FakeFtpScenario scenario = FakeFtpScenario::load(
+        {QStringLiteral("opening/login"), QStringLiteral("session/window-unreadable-listing")});
+    FakeFtpServer server(scenario.script());
     TFTPForm form;
     ftpControl<QComboBox>(form, "edFtpServer")
         ->setEditText(QStringLiteral("ftp://joe:secret@127.0.0.1:%1").arg(server.port()));
@@ -310,32 +272,12 @@ TEST(TFTPForm, FailingKeepAliveStopsTheTimerAndGoesOffline)
 {
     ScriptedDialogs dialogs;
     DialogServiceGuard guard(&dialogs);
-    FakeFtpServer server([](FakeFtpSession& s) {
-        fakeLogin(s);
-        s.expect(QStringLiteral("TYPE I"));
-        s.reply("200 ok");
-        s.expect(QStringLiteral("PASV"));
-        s.reply(pasv(s.listenData()));
-        s.acceptData();
-        s.expect(QStringLiteral("LIST"));
-        s.reply("150 go");
-        s.closeData();
-        s.reply("226 ok");
-        s.expect(QStringLiteral("PWD"));
-        s.reply("257 \"/\"");
-        s.expect(QStringLiteral("NOOP"));
-        s.reply("200 alive");
-        s.expect(QStringLiteral("NOOP"));
-        s.reply("421 Idle time-out");
-        s.closeControl();
-    });
+    const FakeFtpScenario scenario =
+        FakeFtpScenario::load({QStringLiteral("opening/login"), QStringLiteral("opening/window"),
+                               QStringLiteral("session/window-keep-alive-421")});
+    FakeFtpServer server(scenario.script());
     TFTPForm form;
-    ftpControl<QComboBox>(form, "edFtpServer")
-        ->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    ftpControl<QLineEdit>(form, "edFtpUser")->setText(QStringLiteral("joe"));
-    ftpControl<QLineEdit>(form, "edFtpPw")->setText(QStringLiteral("secret"));
-    form.setReplyTimeout(4000);
-    ftpControl<QAction>(form, "actConnectDisconnect")->trigger();
+    connectToScript(form, server.port(), 4000);
     ASSERT_TRUE(form.ftp().connected());
     EXPECT_TRUE(ftpControl<QTimer>(form, "Timer1")->isActive());
     EXPECT_EQ(ftpControl<QTimer>(form, "Timer1")->interval(), 2000);
